@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/smalldisk.h"
 
 #include <cerrno>
