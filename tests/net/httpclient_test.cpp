@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/net/httpclient.h"
+#include "core/net/proxyroute.h"
 #include "support/loopbackserver.h"
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <vector>
 
 using namespace nuvio;
 using namespace std::chrono_literals;
@@ -45,7 +47,7 @@ TEST(HttpClient, SendsTheConfiguredRequestAndTakesBytesAsTheyAre)
         response.set_content(body, "application/rss+xml; charset=utf-8");
     });
     server.start();
-    // Proxies named in the environment are not used.
+    // A proxy is never asked for the user's own machine: it could not reach it.
     ::setenv("http_proxy", "http://127.0.0.1:1", 1);
     ::setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
     HttpClient client;
@@ -362,5 +364,130 @@ TEST(HttpClient, AddressesWithBlanksAndLettersAreFetched)
         const HttpResult result = client.get(server.url(c.path));
         EXPECT_TRUE(result.ok) << c.sent << ": " << result.error;
         EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET " + c.sent + " HTTP/1.1");
+    }
+}
+
+namespace {
+
+void receiveExactly(int socket, unsigned char* into, std::size_t bytes)
+{
+    for (std::size_t got = 0; got < bytes;) {
+        const ssize_t n = ::recv(socket, into + got, bytes - got, 0);
+        if (n <= 0)
+            return;
+        got += static_cast<std::size_t>(n);
+    }
+}
+
+// A SOCKS5 proxy that answers the request itself, for the feed it was asked to connect to;
+// `refuse` turns every way of signing in down.
+std::function<void(int)> socksProxy(std::string& askedFor, bool refuse = false)
+{
+    return [&askedFor, refuse](int socket) {
+        unsigned char head[262] = {};
+        receiveExactly(socket, head, 2);
+        receiveExactly(socket, head + 2, head[1]);
+        const unsigned char method[] = {5, static_cast<unsigned char>(refuse ? 0xFF : 0)};
+        test::sendAll(socket, std::string(reinterpret_cast<const char*>(method), 2));
+        if (refuse)
+            return;
+        receiveExactly(socket, head, 5); // version, command, reserved, type, name length
+        std::vector<unsigned char> name(head[4] + 2u);
+        receiveExactly(socket, name.data(), name.size());
+        askedFor.assign(name.begin(), name.end() - 2);
+        const unsigned char granted[] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 80};
+        test::sendAll(socket, std::string(reinterpret_cast<const char*>(granted), 10));
+        test::readRequestHead(socket);
+        test::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n<rss>s</rss>");
+    };
+}
+
+// An HTTP proxy that answers what it is asked itself; with a login, only a request that
+// brings it (user "nuvio", password "hemmelig").
+std::function<void(int)> httpProxy(std::string& askedFor, bool login = false)
+{
+    return [&askedFor, login](int socket) {
+        const std::string head = test::readRequestHead(socket);
+        askedFor = head.substr(0, head.find("\r\n"));
+        if (login &&
+            head.find("Proxy-Authorization: Basic bnV2aW86aGVtbWVsaWc=") == std::string::npos) {
+            test::sendAll(socket, "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                  "Proxy-Authenticate: Basic realm=\"work\"\r\n"
+                                  "Content-Length: 0\r\n\r\n");
+            return;
+        }
+        if (head.starts_with("CONNECT")) {
+            test::sendAll(socket, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        test::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n<rss>h</rss>");
+    };
+}
+
+} // namespace
+
+TEST(HttpClient, FeedsGoThroughTheProxyTheEnvironmentNames)
+{
+    std::string asked;
+    test::RawServer http(httpProxy(asked));
+    test::RawServer withLogin(httpProxy(asked, true));
+    test::RawServer socks(socksProxy(asked));
+    test::RawServer socksRefusing(socksProxy(asked, true));
+    int closedPort = 0;
+    {
+        test::RawServer gone([](int) {});
+        closedPort = gone.port();
+    }
+    const auto at = [](int port, const char* scheme = "http", const char* user = "") {
+        return std::string(scheme) + "://" + user + "127.0.0.1:" + std::to_string(port);
+    };
+    struct Case
+    {
+        const char* what;
+        const char* variable;
+        std::string proxy;
+        const char* url;
+        std::string body;    // empty: fails
+        HttpFailure failure; // when it fails
+        std::string asked;   // what the proxy was asked, when it was
+        const char* noProxy = "";
+    };
+    // The feed's host resolves nowhere: only a proxy can answer for it.
+    const Case cases[] = {
+        {"http proxy", "http_proxy", at(http.port()), "http://feeds.nuvio.test/rss", "<rss>h</rss>",
+         HttpFailure::None, "GET http://feeds.nuvio.test/rss HTTP/1.1"},
+        {"http proxy with a login in its address", "http_proxy",
+         at(withLogin.port(), "http", "nuvio:hemmelig@"), "http://feeds.nuvio.test/rss",
+         "<rss>h</rss>", HttpFailure::None, "GET http://feeds.nuvio.test/rss HTTP/1.1"},
+        {"SOCKS5 proxy for every scheme", "all_proxy", at(socks.port(), "socks5"),
+         "http://feeds.nuvio.test/rss", "<rss>s</rss>", HttpFailure::None, "feeds.nuvio.test"},
+        {"exempted by no_proxy", "all_proxy", at(socks.port(), "socks5"),
+         "http://feeds.nuvio.test/rss", "", HttpFailure::NameNotFound, "", ".nuvio.test"},
+        {"proxy that is not there", "http_proxy", at(closedPort), "http://feeds.nuvio.test/rss", "",
+         HttpFailure::Proxy, ""},
+        {"proxy asking for a login", "http_proxy", at(withLogin.port()),
+         "http://feeds.nuvio.test/rss", "", HttpFailure::Proxy,
+         "GET http://feeds.nuvio.test/rss HTTP/1.1"},
+        {"proxy refusing to connect to an https feed", "https_proxy", at(http.port()),
+         "https://feeds.nuvio.test/rss", "", HttpFailure::Proxy,
+         "CONNECT feeds.nuvio.test:443 HTTP/1.1"},
+        {"SOCKS5 proxy refusing", "all_proxy", at(socksRefusing.port(), "socks5"),
+         "http://feeds.nuvio.test/rss", "", HttpFailure::Proxy, ""},
+    };
+    HttpClient client(shortLimits());
+    for (const auto& c : cases) {
+        asked.clear();
+        ::setenv(c.variable, c.proxy.c_str(), 1);
+        ::setenv("no_proxy", c.noProxy, 1);
+        const HttpResult result = client.get(c.url);
+        ::unsetenv(c.variable);
+        ::unsetenv("no_proxy");
+        EXPECT_EQ(result.ok, !c.body.empty()) << c.what << ": " << result.error;
+        EXPECT_EQ(result.body, c.body) << c.what;
+        if (!c.body.empty())
+            EXPECT_EQ(result.failure, HttpFailure::None) << c.what;
+        else
+            EXPECT_EQ(result.failure, c.failure) << c.what << ": " << result.error;
+        EXPECT_EQ(asked, c.asked) << c.what;
     }
 }
