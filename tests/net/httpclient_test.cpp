@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include "core/net/credentials.h"
 #include "core/net/httpclient.h"
 #include "core/net/proxyroute.h"
+#include "support/loginserver.h"
 #include "support/loopbackserver.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <vector>
 
@@ -490,4 +493,96 @@ TEST(HttpClient, FeedsGoThroughTheProxyTheEnvironmentNames)
             EXPECT_EQ(result.failure, c.failure) << c.what << ": " << result.error;
         EXPECT_EQ(asked, c.asked) << c.what;
     }
+}
+
+TEST(HttpClient, LoginsGoToTheirOwnHostOnly)
+{
+    test::LoopbackServer other("127.0.0.2");
+    std::vector<std::string> otherAuthorizations;
+    std::mutex otherMutex;
+    other.server().Get("/feed", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(otherMutex);
+        otherAuthorizations.push_back(request.get_header_value("Authorization"));
+        response.set_content("elsewhere", "text/plain");
+    });
+    other.start();
+    test::LoopbackServer server;
+    test::LoginGate basic(test::LoginScheme::Basic, "anne", "s3cret:pw");
+    test::LoginGate digest(test::LoginScheme::Digest, "anne", "s3cret:pw");
+    basic.serve(server.server(), "/basic", "basic feed");
+    digest.serve(server.server(), "/digest", "digest feed");
+    server.server().Get("/moved",
+                        [&](const httplib::Request& request, httplib::Response& response) {
+                            if (basic.admitted(request))
+                                response.set_redirect(other.url("/feed"), 302);
+                            else
+                                basic.challenge(response);
+                        });
+    server.start();
+    struct Case
+    {
+        const char* path;
+        const char* password;
+        long status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/basic", "s3cret:pw", 200, "basic feed"},
+        {"/digest", "s3cret:pw", 200, "digest feed"},
+        {"/basic", "wrong", 401, ""},
+        {"/digest", "wrong", 401, ""},
+        {"/basic", "", 401, ""},
+        {"/moved", "s3cret:pw", 200, "elsewhere"},
+    };
+    HttpClient client(shortLimits());
+    for (const auto& c : cases) {
+        HttpRequest request{server.url(c.path), {}, *c.password ? "anne" : "", c.password};
+        const HttpResult result = client.start({request})->take(0);
+        EXPECT_EQ(result.status, c.status) << c.path << " " << c.password << ": " << result.error;
+        EXPECT_EQ(result.body, c.body) << c.path << " " << c.password;
+    }
+    std::lock_guard lock(otherMutex);
+    ASSERT_EQ(otherAuthorizations.size(), 1u);
+    EXPECT_EQ(otherAuthorizations[0], "") << "a redirect to another host takes no login along";
+}
+
+TEST(Credentials, LoginsAreTakenOutOfAddressesAndKeptByOrigin)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+        const char* user;
+        const char* password;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"http://anne:pw@Feeds.Example/rss", "http://Feeds.Example/rss", "anne", "pw",
+         "http://feeds.example:80"},
+        {"HTTPS://a%40b:p%3Aw@h.example:8443/x?y=1", "HTTPS://h.example:8443/x?y=1", "a@b", "p:w",
+         "https://h.example:8443"},
+        {"https://anne:p@ss@h.example/", "https://h.example/", "anne", "p@ss",
+         "https://h.example:443"},
+        {"https://anne@[::1]:81/f", "https://[::1]:81/f", "anne", "", "https://[::1]:81"},
+        {"https://h.example/a@b", "https://h.example/a@b", "", "", "https://h.example:443"},
+        {"https://h.example", "https://h.example", "", "", "https://h.example:443"},
+        {"ftp://anne:pw@h.example/", "ftp://anne:pw@h.example/", "", "", ""},
+        {"Ekstra Bladet", "Ekstra Bladet", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const AddressLogin taken = takeLoginFromAddress(c.typed);
+        EXPECT_EQ(taken.url, c.kept) << c.typed;
+        EXPECT_EQ(taken.login ? taken.login->user : "", c.user) << c.typed;
+        EXPECT_EQ(taken.login ? taken.login->password : "", c.password) << c.typed;
+        EXPECT_EQ(credentialOrigin(c.typed), c.origin) << c.typed;
+    }
+    // Over plain http a login goes only where the user agreed to send it unencrypted.
+    CredentialStore store;
+    store.set("http://a.example:80", {"anne", "pw", false});
+    store.set("http://b.example:80", {"bo", "pw", true});
+    store.set("https://a.example:443", {"anne", "pw", false});
+    EXPECT_FALSE(store.forRequest("http://a.example/rss"));
+    EXPECT_TRUE(store.forRequest("http://b.example/rss"));
+    EXPECT_TRUE(store.forRequest("https://a.example/rss"));
+    EXPECT_FALSE(store.forRequest("https://a.example:8443/rss"));
 }
