@@ -84,6 +84,7 @@ TEST(OpmlImport, FilesOfOtherReaders)
         int added = 0;
         int skipped = 0;
         std::string refusal = {}; // the message after the file's path, when refused
+        std::string logins = {};  // "origin user password;" for each login taken out
     };
     const Case cases[] = {
         {"folders nested two deep, text and title attributes, htmlUrl",
@@ -118,6 +119,19 @@ TEST(OpmlImport, FilesOfOtherReaders)
          "<outline text=\"tom\" xmlUrl=\"\"/></body></opml>",
          "Version2\r\n", "Version2\r\nhttp://\xE6\xF8\xE5.dk/rss\r\nhttp://x.dk/%E4%B8%AD\r\n", 2,
          3},
+        {"logins written into the addresses are taken out, each site's once, also for a feed "
+         "already chosen; a password beyond the code page stays whole",
+         opml("<outline text=\"x\" xmlUrl=\"https://anne:hemmelig@a.dk/rss\"/>"
+              "<outline text=\"x\" xmlUrl=\"https://anne:%C3%A6ble%40x@A.dk:443/andet\"/>"
+              "<outline text=\"x\" xmlUrl=\"http://bo:&#x4E2D;@dr.dk/nyheder/rss\"/>"
+              "<outline text=\"x\" xmlUrl=\"ftp://carl:c@a.dk/\"/>"),
+         "DR\r\n",
+         "DR\r\nhttps://a.dk/rss\r\nhttps://A.dk:443/andet\r\n",
+         2,
+         2,
+         {},
+         "https://a.dk:443 anne \xC3\xA6"
+         "ble@x;http://dr.dk:80 bo \xE4\xB8\xAD;"},
         {"everything already chosen: the file is not rewritten",
          opml("<outline text=\"DR\" xmlUrl=\"http://dr.dk/nyheder/rss\"/>"), "DR", "DR", 0, 1},
         {"a news feed, not a feed list", "<?xml version=\"1.0\"?><rss><channel/></rss>", "DR\r\n",
@@ -170,6 +184,10 @@ TEST(OpmlImport, FilesOfOtherReaders)
                                                       std::to_string(c.added) + " tilf\xF8jet, " +
                                                       std::to_string(c.skipped) + " sprunget over")
                 << c.what;
+            std::string logins;
+            for (const auto& [origin, login] : result.logins)
+                logins += origin + " " + login.user + " " + login.password + ";";
+            EXPECT_EQ(logins, c.logins) << c.what;
         } catch (const OpmlError& error) {
             EXPECT_EQ(error.what(), path + c.refusal) << c.what;
         }

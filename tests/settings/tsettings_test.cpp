@@ -376,6 +376,9 @@ TEST_F(TsettingsTest, TypedAddresses)
         {QStringLiteral("   "), nullptr, "\"   \" er ikke en adresse; intet feed er tilf\u00f8jet"},
         {QStringLiteral("dr dk/rss"), nullptr,
          "\"dr dk/rss\" er ikke en adresse; intet feed er tilf\u00f8jet"},
+        {QStringLiteral("https://anne:hemmelig@eget.dk/rss"), "https://eget.dk/rss",
+         "Brugernavn og adgangskode til https://eget.dk:443 er taget ud af adressen; der er "
+         "ingen n\u00f8glering, s\u00e5 de huskes kun, til programmet lukkes"},
         {QStringLiteral("TV 2"), "TV 2", nullptr},
         {QStringLiteral("HTTP://eget.dk/rss"), "HTTP://eget.dk/rss", nullptr},
         {QStringLiteral("https://m\u00f8ller.dk/\u00e6bler"), "https://m\u00f8ller.dk/\u00e6bler",

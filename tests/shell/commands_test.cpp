@@ -340,6 +340,8 @@ TEST_F(CommandsTest, FeedsFromAndToOpmlFilesThroughTheFileMenu)
     dir.write("in.opml", "<opml version=\"2.0\"><body><outline text=\"Mappe\"><outline text=\"L\" "
                          "xmlUrl=\"http://127.0.0.1:1/lokal\"/></outline></body></opml>");
     dir.write("not.opml", "<rss/>");
+    dir.write("login.opml", "<opml version=\"2.0\"><body><outline text=\"L\" "
+                            "xmlUrl=\"http://anne:hemmelig@127.0.0.1:1/lokal\"/></body></opml>");
     auto& f = create();
     std::vector<std::string> calls;
     QObject::connect(&f, &TForm1::newsRefreshed, [&] { calls.push_back("UpdateNews"); });
@@ -382,6 +384,17 @@ TEST_F(CommandsTest, FeedsFromAndToOpmlFilesThroughTheFileMenu)
          dir.file("in.opml"),
          "Feeds importeret fra " + in + ": 0 tilf" + QString::fromUtf8("ø") +
              "jet, 1 sprunget over",
+         MessageIcon::Information,
+         {}},
+        {"a login in an address: taken out, and where it went said with the rest",
+         "ImportFeeds",
+         dir.file("login.opml"),
+         "Feeds importeret fra " + QString::fromStdString(dir.file("login.opml")) + ": 0 tilf" +
+             QString::fromUtf8("ø") +
+             "jet, 1 sprunget over\nBrugernavn og adgangskode til http://127.0.0.1:1 er taget ud "
+             "af adressen; der er ingen n" +
+             QString::fromUtf8("ø") + "glering, s" + QString::fromUtf8("å") +
+             " de huskes kun, til programmet lukkes",
          MessageIcon::Information,
          {}},
         {"a name without a suffix gets .opml",

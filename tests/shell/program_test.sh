@@ -92,6 +92,18 @@ printf 'Lokal\r\n' >"$work/install/newsselected.txt"
 out="$(cli --import-opml - <"$work/in.opml" 2>"$work/cli.err")" || fail "--import-opml -: $(cat "$work/cli.err")"
 cmp -s "$work/chosen" "$work/install/newsselected.txt" ||
   fail "--import-opml - chose: $(cat -A "$work/install/newsselected.txt")"
+# A login written into an imported address, with no session bus for a keyring: the feed is
+# chosen without it, the user is told it was not kept, and it stands in no file.
+printf '<opml version="2.0"><body><outline text="L" xmlUrl="https://anne:Hemmelig-9@login.example/rss"/></body></opml>' \
+  >"$work/login.opml"
+out="$(DBUS_SESSION_BUS_ADDRESS='' XDG_RUNTIME_DIR="$work/none" cli --import-opml "$work/login.opml" 2>"$work/cli.err")" ||
+  fail "--import-opml with a login: $(cat "$work/cli.err")"
+rm "$work/login.opml"
+[ "$(tail -n 1 "$work/install/newsselected.txt")" = $'https://login.example/rss\r' ] ||
+  fail "--import-opml with a login chose: $(cat -A "$work/install/newsselected.txt")"
+grep -q '^Brugernavn og adgangskode til https://login.example:443 er ikke gemt, for der er ingen nøglering' "$work/cli.err" ||
+  fail "--import-opml with a login said: $out $(cat "$work/cli.err")"
+grep -rq 'Hemmelig-9' "$work" && fail "the password was written to $(grep -rl 'Hemmelig-9' "$work")"
 # An unknown option: the usage in the interface language, 2, and no window.
 code=0
 cli --bogus >"$work/cli.out" 2>"$work/cli.err" || code=$?
